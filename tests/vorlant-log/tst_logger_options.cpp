@@ -275,6 +275,21 @@ void TestLoggerOptions::mistakes_data()
     QTest::newRow("line without profile") << QStringList{"--line", "2"} << QStringLiteral("--profile");
     QTest::newRow("missing profile") << QStringList{"--profile", "/nonexistent/p.hex1"}
                                      << QStringLiteral("cannot read the profile");
+    QTest::newRow("broker password on the command line") << QStringList{"--mqtt", "mqtt://u:secret@host"}
+                                                         << QStringLiteral("never taken from the command line");
+    QTest::newRow("broker scheme") << QStringList{"--mqtt", "http://host"} << QStringLiteral("mqtt://");
+    QTest::newRow("broker path") << QStringList{"--mqtt", "mqtt://host/x"} << QStringLiteral("nothing may follow");
+    QTest::newRow("station with a slash") << QStringList{"--mqtt", "mqtt://host", "--station", "a/b"}
+                                          << QStringLiteral("--station a/b");
+    QTest::newRow("station of dots") << QStringList{"--mqtt", "mqtt://host", "--station", ".."}
+                                     << QStringLiteral("--station ..");
+    QTest::newRow("wildcard prefix") << QStringList{"--mqtt", "mqtt://host", "--topic-prefix", "plant/#"}
+                                     << QStringLiteral("--topic-prefix");
+    QTest::newRow("CA without TLS") << QStringList{"--mqtt", "mqtt://host", "--mqtt-ca", "ca.pem"}
+                                    << QStringLiteral("mqtts://");
+    QTest::newRow("spool bound zero") << QStringList{"--mqtt", "mqtt://host", "--spool-max", "0"}
+                                      << QStringLiteral("--spool-max 0");
+    QTest::newRow("station without broker") << QStringList{"--station", "st1"} << QStringLiteral("--mqtt");
 }
 
 void TestLoggerOptions::mistakes()
